@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 #include "db_test_server.h"
 #include "library/db_client.h"
+#include "library/program_list.h"
 
 namespace vqtest {
 namespace {
@@ -36,8 +38,39 @@ TEST(DbText, DownloadNamesRefuseWhatCannotBeAFileOfTheCache) {
       {"no-slash.pr4", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(DownloadFileName(c.url), c.name) << c.url;
-  EXPECT_EQ(DownloadFileName("https://h/" + std::string(255, 'n')), std::string(255, 'n'));
+  EXPECT_EQ(DownloadFileName("https://h/" + std::string(255, 'n')),
+            std::string(kSafeFileNameBytes, 'n'));
   EXPECT_EQ(DownloadFileName("https://h/" + std::string(256, 'n')), "");
+}
+
+TEST(DbText, NamesLosePathsAndControlsAndLogsLoseSecrets) {
+  const struct {
+    std::string in, title, file;
+  } names[] = {
+      {"a/../../../../x/escaped", "a/../../../../x/escaped", "a_____________x_escaped"},
+      {"&#10;line&#27;esc&#127;del&#x85;nel", "line esc del nel", "line esc del nel"},
+      {"..&#47;up&#8230;", "../up\u2026", "___up\u2026"},
+      {".hidden", ".hidden", "_hidden"},
+      {std::string(300, 'n'), std::string(300, 'n'), std::string(kSafeFileNameBytes, 'n')},
+  };
+  for (const auto& n : names) {
+    EXPECT_EQ(HtmlTitleText(n.in), n.title) << n.in;
+    EXPECT_EQ(SafeFileNamePart(n.title), n.file) << n.in;
+  }
+  // Names that never passed a title: raw control bytes, C1 controls and bytes that are no UTF-8.
+  EXPECT_EQ(SafeFileNamePart("raw\x1b[31m\xc2\x9b\xff\xc3\xa9"), "raw_[31m__\u00e9");
+  EXPECT_EQ(CleanRowText("raw\x1b[31m\xc2\x9b\xff\xc3\xa9"), "raw [31m \uFFFD\u00e9");
+  const struct {
+    const char* url;
+    const char* logged;
+  } urls[] = {
+      {"https://user:secretpw@h.example/a?page=2", "https://h.example/a?page=2"},
+      {"https://h/vqdatabase2/wp-json/jwt-auth/v1/token?password=pw",
+       "https://h/vqdatabase2/wp-json/jwt-auth/v1/token"},
+      {"https://h/x?access_token=abc&page=1#frag", "https://h/x?access_token=...&page=1"},
+      {"https://h/x?Password=p&apikey=k", "https://h/x?Password=...&apikey=..."},
+  };
+  for (const auto& u : urls) EXPECT_EQ(LoggedUrl(u.url), u.logged);
 }
 
 TEST(DbText, TitlesIdsAndCuts) {
@@ -126,15 +159,69 @@ TEST_F(DbClientTest, ASilentServerEndsAtTheTimeOut) {
 
 TEST_F(DbClientTest, LoginAcceptsOnlyTheExactDisplayName) {
   DbClient c = Client();
+  DbClientOptions other = DbTestServer::Get().Options();
+  other.caFile = DbTestServer::Get().UntrustedCa();
+  const struct {
+    const DbClient& client;
+    const char* user;
+    const char* password;
+    DbLoginResult result;
+    const char* failure;
+  } cases[] = {
+      {c, "xterces", "secret", DbLoginResult::kLoggedIn, ""},
+      {c, "xterces", "wrong", DbLoginResult::kRefused, "HTTP status 403"},
+      {c, "refused", "", DbLoginResult::kRefused, "HTTP status 403"},
+      {c, "Mixed", "x", DbLoginResult::kRefused, ""},  // the service answers "mixed"
+      // A redirect would carry the password to wherever it points.
+      {c, "redirect", "anything", DbLoginResult::kFailed, "HTTP status 307"},
+      {c, "broken", "x", DbLoginResult::kFailed, "HTTP status 500"},
+      {DbClient(other), "xterces", "secret", DbLoginResult::kFailed, "certificate not accepted"},
+  };
   testing::internal::CaptureStderr();
-  EXPECT_TRUE(c.DbLogin("xterces", "secret"));
-  EXPECT_FALSE(c.DbLogin("xterces", "wrong"));
+  for (const auto& k : cases) {
+    std::string failure;
+    EXPECT_EQ(k.client.DbLogin(k.user, k.password, &failure), k.result) << k.user;
+    EXPECT_EQ(failure, k.failure) << k.user;
+  }
   const std::string log = testing::internal::GetCapturedStderr();
   // Neither the password nor the token the reply carries reaches the log.
   for (const char* secret : {"secret", "wrong", "secret-token"})
     EXPECT_EQ(log.find(secret), std::string::npos) << log;
-  EXPECT_FALSE(c.DbLogin("refused", ""));
-  EXPECT_FALSE(c.DbLogin("Mixed", "x"));  // the service answers "mixed"
+}
+
+TEST_F(DbClientTest, FailuresSayWhatFailedAndFloodsAreCut) {
+  DbClient c = Client();
+  const std::string files = DbTestServer::Get().Base() + "/files/";
+  DbClientOptions quick = DbTestServer::Get().Options();
+  quick.totalTimeoutMs = 500;
+  const struct {
+    std::function<std::string()> run;
+    const char* failure;
+  } cases[] = {
+      {[&] { return c.DbGetMedia("200", 1).failure; }, ""},
+      {[&] { return DbClient(quick).DbGetPages("9", 1).failure; }, "time-out"},
+      {[&] { return c.Get(DbTestServer::Get().Base() + "/nothing", 100).failure; }, "not found"},
+      {[&] {
+         std::string f;
+         c.DbDownload(files + "big.pr4", &f);
+         return f;
+       },
+       "reply too large"},
+      {[&] {
+         std::string f;
+         c.DbDownload(files + "bad-utf8.pr4", &f);
+         return f;
+       },
+       "not a program file"},
+  };
+  for (const auto& k : cases) EXPECT_EQ(k.run(), k.failure);
+
+  DbClient::Page flood = c.DbGetPages("68", 1);
+  EXPECT_TRUE(flood.ok);
+  EXPECT_EQ(flood.rows.size(), static_cast<size_t>(kDbPageSize));
+  DbClient::Page controls = c.DbGetPages("5", 1);
+  ASSERT_EQ(controls.rows.size(), 1u);
+  EXPECT_STREQ(controls.rows[0].name, "a b c d e f g h");
 }
 
 TEST(DbOptions, EnvironmentPointsTheClientElsewhere) {
